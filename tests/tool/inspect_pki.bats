@@ -261,3 +261,37 @@ malformed() {
         equals "$(kind_of service.$form)" certificate
     done
 }
+
+@test "bytes behind a private key in DER do not make them visible" {
+    openssl genpkey -quiet -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out ec.pem
+    openssl ec -in ec.pem -outform DER -out ec.der 2>/dev/null
+    size=$(stat -c %s ec.der)
+    # Behind the version and the length of the number.
+    secret=$(hex <(part ec.der 7 8))
+    echo >>ec.der
+    run vorl inspect ec.der
+    equals "$status" 3
+    contains "${lines[0]}" "private key, given as raw bytes"
+    contains "$output" "the key ends here, but 1 more byte follows"
+    contains "$output" "offset $size"
+    [[ "$output" != *"$secret"* ]]
+}
+
+@test "a hostile private key, with which reading alone would compute for hours, is passed over" {
+    # DSA with a prime of 30000 bits, in PKCS #8.
+    number=$(head -c 7500 /dev/zero | tr '\0' 'f' | head -c 15000)
+    printf 'asn1=SEQUENCE:key\n[key]\nv=INTEGER:0\na=SEQUENCE:algorithm\nk=OCTWRAP,INTEGER:0x%s\n' "7$number" >conf
+    printf '[algorithm]\nid=OID:DSA\np=SEQUENCE:numbers\n[numbers]\n' >>conf
+    printf 'p=INTEGER:0x%s\nq=INTEGER:0x%s\ng=INTEGER:2\n' "7$number" "7$number" >>conf
+    openssl asn1parse -genconf conf -noout -out hostile.der
+    {
+        echo "-----BEGIN PRIVATE KEY-----"
+        openssl base64 -in hostile.der
+        echo "-----END PRIVATE KEY-----"
+    } >hostile.pem
+    run timeout 20 "$VORL" inspect hostile.pem
+    equals "$status" 3
+    contains "$output" "no private key can be read from this"
+    run timeout 20 "$VORL" inspect hostile.der
+    equals "$status" 3
+}

@@ -180,3 +180,44 @@ CONFIG
     }
     refuses 5 "cannot write standard output: No space left on device" "" full
 }
+
+@test "the file of the key is not replaced by the signature, under any name" {
+    rsa_key service
+    ln -s service.pem link
+    cp service.pem before
+    for output in service.pem ./service.pem link; do
+        refuses 2 "the key and the output are one file: '$output'" \
+            "name another file with -o: the key would be lost" vorl sign -k service.pem note -o $output
+    done
+    cmp service.pem before
+}
+
+# mixed_key A B: PEM text of a key with the modulus and public exponent of A and the other numbers of B.
+mixed_key() {
+    local names=(v n e d p q dp dq qi) a b i
+    mapfile -t a < <(integers_of "$1")
+    mapfile -t b < <(integers_of "$2")
+    {
+        printf 'asn1=SEQUENCE:key\n[key]\n'
+        for i in "${!names[@]}"; do
+            if [ "$i" -lt 3 ]; then echo "${names[i]}=INTEGER:0x${a[i]}"; else echo "${names[i]}=INTEGER:0x${b[i]}"; fi
+        done
+    } >mixed.conf
+    openssl asn1parse -genconf mixed.conf -noout -out mixed.der
+    echo "-----BEGIN RSA PRIVATE KEY-----"
+    openssl base64 -in mixed.der
+    echo "-----END RSA PRIVATE KEY-----"
+}
+integers_of() {
+    openssl rsa -in "$1" -traditional -outform DER 2>/dev/null |
+        openssl asn1parse -inform DER | sed -n 's/.*INTEGER *:\([0-9A-F]*\)$/\1/p'
+}
+
+@test "a key whose numbers do not belong together makes no signature that nobody could verify" {
+    rsa_key one
+    rsa_key two
+    mixed_key one.pem two.pem >mixed.pem
+    refuses 3 "the private key from 'mixed.pem' is damaged: its numbers do not belong together" \
+        "'openssl pkey -check' tells more" vorl sign -k mixed.pem note -o out
+    [ ! -e out ]
+}
